@@ -1,0 +1,31 @@
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/instance_lock.hpp"
+#include "app/random.hpp"
+#include "app/startup.hpp"
+#include "shell/instance.hpp"
+#include "shell/log.hpp"
+
+Result<StartInfo> platformStart(const std::vector<std::string>& args) {
+  startLog();
+  std::string first = args.size() > 1 ? args[1] : "";
+  if (first == "--uninstall") {
+    logLine("uninstall is not available yet");
+    std::exit(0);
+  }
+  bool updated = first == "--updated";
+  for (int attempt = 1;; attempt++) {
+    LockResult lock = takeInstanceLock();
+    if (lock != LockResult::heldElsewhere) break;  // taken, or go on without it
+    if (!updated || attempt > 60) {
+      showRunningInstance();
+      std::exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  auto token = randomHex(32);
+  if (!token) return fail(token.error());
+  return StartInfo{0, *token};
+}

@@ -1,0 +1,3 @@
+#include "shell/instance.hpp"
+
+void showRunningInstance() {}

@@ -1,0 +1,89 @@
+#include "support/program.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+Program::~Program() {
+  if (pid_) stop();
+}
+
+bool Program::start(const std::map<std::string, std::string>& extra, const std::vector<std::string>& args) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; e++) {
+    std::string kv = *e;
+    env[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
+  }
+  for (const char* drop : {"DISPLAY", "WAYLAND_DISPLAY", "APPDATA", "USERPROFILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                           "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR", "ZELVORI3D_MESHY"})
+    env.erase(drop);
+  env["HOME"] = home_.str();
+  env["PATH"] = env.count("PATH") ? env["PATH"] : "/usr/bin:/bin";
+  for (const auto& [k, v] : extra) env[k] = v;
+  std::vector<std::string> envText, argText{std::getenv("ZELVORI3D_BIN")};
+  for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+  argText.insert(argText.end(), args.begin(), args.end());
+  std::vector<char*> envp, argv;
+  for (auto& s : envText) envp.push_back(s.data());
+  for (auto& s : argText) argv.push_back(s.data());
+  envp.push_back(nullptr);
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (pipe(out) != 0) return false;
+  errPath_ = home_ / ("stderr-" + std::to_string(std::rand()));
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  int err = posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(out[1]);
+  if (err != 0) {
+    ::close(out[0]);
+    pid_ = 0;
+    return false;
+  }
+  std::string line;
+  char c;
+  pollfd p{out[0], POLLIN, 0};
+  while (poll(&p, 1, 15000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(out[0]);
+  const std::string prefix = "http://127.0.0.1:";
+  size_t q = line.find("/?t=");
+  if (!line.starts_with(prefix) || q == std::string::npos) return false;
+  port = std::stoi(line.substr(prefix.size(), q - prefix.size()));
+  token = line.substr(q + 4);
+  return true;
+}
+
+int Program::wait() {
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = 0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int Program::stop() {
+  if (!pid_) return -1;
+  kill(pid_, SIGTERM);
+  return wait();
+}
+
+std::string Program::errors() const {
+  std::ifstream in(errPath_);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
