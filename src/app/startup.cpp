@@ -7,6 +7,7 @@
 #include "app/app.hpp"
 #include "app/files.hpp"
 #include "app/paths.hpp"
+#include "meshy/engine.hpp"
 #include "shell/ask.hpp"
 #include "shell/instance.hpp"
 #include "shell/log.hpp"
@@ -35,6 +36,7 @@ int runProgram(const std::vector<std::string>& args) {
   App& shared = **app;
   shared.token = start->token;
 
+  std::thread([&shared] { engine::loop(shared, Context()); }).detach();
   std::thread([&shared, guard, l = std::move(*listener)]() mutable {
     logf("{}", l.serve(routes(shared, guard)));
   }).detach();
