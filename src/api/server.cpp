@@ -200,6 +200,8 @@ Error Listener::serve(Handler h) {
       continue;
     }
     if (ec) return Error("http: accept: " + ec.message());
+    // Header and body go out as separate writes; don't let Nagle hold the body.
+    socket.set_option(tcp::no_delay(true), ec);
     std::thread([ioc, socket = std::move(socket), handler]() mutable {
       Connection(ioc, std::move(socket), handler).run();
     }).detach();

@@ -1,17 +1,22 @@
 #include "api/routes.hpp"
+#include "app/json_text.hpp"
 #include "blender/find_blender.hpp"
 
+// Written as text: the page polls it every few seconds with the whole
+// library in it. Members in alphabetical order.
 Response stateAnswer(App& app) {
   std::lock_guard lock(app.mu);
-  // Members in alphabetical order, as the page and its tests expect.
-  ordered_json products = ordered_json::array();
-  for (const auto& p : app.products) products.push_back(p->toJSON());
-  ordered_json state;
-  state["balance"] = app.balance;
-  state["blender"] = !findBlender().empty();
-  state["hasKey"] = !app.key.empty();
-  state["outDir"] = app.outDir;
-  state["products"] = std::move(products);
-  state["version"] = ZELVORI_VERSION;
-  return writeOK(compactJSON(state));
+  std::string out = "{\"balance\":" + std::to_string(app.balance);
+  out += findBlender().empty() ? ",\"blender\":false" : ",\"blender\":true";
+  out += app.key.empty() ? ",\"hasKey\":false" : ",\"hasKey\":true";
+  out += ",\"outDir\":";
+  appendJSONString(out, app.outDir);
+  out += ",\"products\":[";
+  out.reserve(out.size() + app.products.size() * 400);
+  for (size_t i = 0; i < app.products.size(); i++) {
+    if (i) out += ',';
+    app.products[i]->appendJSON(out);
+  }
+  out += "],\"version\":\"" ZELVORI_VERSION "\"}";
+  return writeOK(out);
 }

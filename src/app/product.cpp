@@ -1,5 +1,7 @@
 #include "app/product.hpp"
 
+#include "app/json_text.hpp"
+
 bool Product::inFlight() const {
   return Status == statusWord::sending || Status == statusWord::queued || Status == statusWord::working ||
          Status == statusWord::saving;
@@ -44,4 +46,37 @@ Result<Product> Product::fromJSON(const json& obj) {
     p.Created = *t;
   }
   return p;
+}
+
+void Product::appendJSON(std::string& out) const {
+  auto text = [&](const char* key, const std::string& value) {
+    out += key;
+    appendJSONString(out, value);
+  };
+  auto list = [&](const char* key, const std::vector<std::string>& values) {
+    out += key;
+    out += '[';
+    for (size_t i = 0; i < values.size(); i++) {
+      if (i) out += ',';
+      appendJSONString(out, values[i]);
+    }
+    out += ']';
+  };
+  text("{\"id\":", ID);
+  text(",\"name\":", Name);
+  text(",\"created\":", Created.rfc3339());
+  text(",\"dir\":", Dir);
+  list(",\"photos\":", Photos);
+  out += High ? ",\"high\":true" : ",\"high\":false";
+  if (!TaskID.empty()) text(",\"taskId\":", TaskID);
+  text(",\"status\":", Status);
+  out += ",\"progress\":" + std::to_string(Progress);
+  out += ",\"queue\":" + std::to_string(Queue);
+  if (!Error.empty()) text(",\"error\":", Error);
+  if (Credits != 0) out += ",\"credits\":" + std::to_string(Credits);
+  list(",\"shots\":", Shots);
+  if (!Video.empty()) text(",\"video\":", Video);
+  if (!Render.empty()) text(",\"render\":", Render);
+  if (!RenderErr.empty()) text(",\"renderError\":", RenderErr);
+  out += '}';
 }

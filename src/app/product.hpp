@@ -28,6 +28,8 @@ struct Product {
   bool inFlight() const;  // generation still running (sending, queued, working, saving)
 
   ordered_json toJSON() const;
+  // The same object as compact text, without building a JSON tree.
+  void appendJSON(std::string& out) const;
   static Result<Product> fromJSON(const json& obj);
 };
 

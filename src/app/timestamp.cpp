@@ -44,18 +44,32 @@ Timestamp::Fields Timestamp::local() const {
   return f;
 }
 
+// Written by hand: every state answer formats one per product.
 std::string Timestamp::rfc3339() const {
   if (!set) return "0001-01-01T00:00:00Z";
   Fields f = local();
-  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", f.year, f.month, f.day, f.hour, f.minute, f.second);
+  char buf[40];
+  char* p = buf;
+  auto put = [&](int value, int width) {
+    for (int i = width - 1; i >= 0; i--, value /= 10) p[i] = char('0' + value % 10);
+    p += width;
+  };
+  put(f.year, 4), *p++ = '-', put(f.month, 2), *p++ = '-', put(f.day, 2), *p++ = 'T';
+  put(f.hour, 2), *p++ = ':', put(f.minute, 2), *p++ = ':', put(f.second, 2);
   if (nanos) {
-    std::string frac = fmt::format("{:09}", nanos);
-    frac.erase(frac.find_last_not_of('0') + 1);
-    out += "." + frac;
+    *p++ = '.';
+    int digits = 9, n = nanos;
+    while (n % 10 == 0) n /= 10, digits--;
+    put(n, digits);
   }
-  if (offsetSeconds == 0) return out + "Z";
-  int off = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
-  return out + fmt::format("{}{:02}:{:02}", offsetSeconds < 0 ? '-' : '+', off / 3600, off / 60 % 60);
+  if (offsetSeconds == 0) {
+    *p++ = 'Z';
+  } else {
+    int off = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
+    *p++ = offsetSeconds < 0 ? '-' : '+';
+    put(off / 3600, 2), *p++ = ':', put(off / 60 % 60, 2);
+  }
+  return std::string(buf, p);
 }
 
 Result<Timestamp> Timestamp::parse(std::string_view s) {

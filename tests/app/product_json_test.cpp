@@ -58,3 +58,17 @@ TEST(ProductJSON, InvalidUtf8IsReplacedWhenWritten) {
   p.Name = "a\xff" "b";
   EXPECT_EQ(compactJSON(p.toJSON()).find("a\xef\xbf\xbd" "b") != std::string::npos, true);
 }
+
+TEST(ProductJSON, DirectTextMatchesTheTree) {
+  Product p = sample();
+  for (std::string name : {"كوب", "quote \" back \\ nl \n tab \t ctl \x01 del \x7f", "bad \xff utf8 \xc3", "\xed\xa0\x80 surrogate",
+                           "emoji 😀", ""}) {
+    p.Name = name;
+    p.Error = name;
+    p.TaskID = "t";
+    p.Credits = 3;
+    std::string direct;
+    p.appendJSON(direct);
+    EXPECT_EQ(direct, compactJSON(p.toJSON())) << name;
+  }
+}
