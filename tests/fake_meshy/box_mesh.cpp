@@ -1,5 +1,7 @@
 #include "fake_meshy/box_mesh.hpp"
 
+namespace fake {
+
 namespace {
 using Vec = std::array<float, 3>;
 
@@ -41,3 +43,5 @@ const BoxMesh& boxMesh() {
   static const BoxMesh mesh = build();
   return mesh;
 }
+
+}  // namespace fake

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace fake {
+
 struct BoxVertex {
   std::array<float, 3> position;
   std::array<float, 3> normal;
@@ -17,3 +19,5 @@ struct BoxMesh {
 };
 
 const BoxMesh& boxMesh();
+
+}  // namespace fake

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace fake {
+
 namespace {
 constexpr std::array<uint32_t, 256> crcTable() {
   std::array<uint32_t, 256> t{};
@@ -30,3 +32,5 @@ uint32_t adler32(std::string_view data) {
   }
   return b << 16 | a;
 }
+
+}  // namespace fake

@@ -22,6 +22,8 @@
 
 #include "fake_meshy/fake_state.hpp"
 
+namespace fake {
+
 namespace {
 using json = nlohmann::json;
 
@@ -74,13 +76,13 @@ Response setFault(FakeState& s, const json& body) {
   if (!read(body, "call", callName) || !read(body, "kind", kindName) || !read(body, "status", f.status) ||
       !read(body, "message", f.message) || !read(body, "times", f.times) || !read(body, "omit", f.omit) ||
       !read(body, "file", f.file))
-    return meshyError(400, "fault: a member has the wrong type");
+    return errorAnswer(400, "fault: a member has the wrong type");
   auto call = calls.find(callName);
-  if (call == calls.end()) return meshyError(400, "fault: unknown call \"" + callName + "\"");
+  if (call == calls.end()) return errorAnswer(400, "fault: unknown call \"" + callName + "\"");
   const KindName* kind = std::ranges::find(kinds, kindName, &KindName::name);
-  if (kind == std::end(kinds)) return meshyError(400, "fault: unknown kind \"" + kindName + "\"");
-  if (kind->only && *kind->only != call->second) return meshyError(400, "fault: " + kindName + " does not fit " + callName);
-  if (kind->kind == Fault::Kind::status && (f.status < 300 || f.status > 599)) return meshyError(400, "fault: status must be 300 to 599");
+  if (kind == std::end(kinds)) return errorAnswer(400, "fault: unknown kind \"" + kindName + "\"");
+  if (kind->only && *kind->only != call->second) return errorAnswer(400, "fault: " + kindName + " does not fit " + callName);
+  if (kind->kind == Fault::Kind::status && (f.status < 300 || f.status > 599)) return errorAnswer(400, "fault: status must be 300 to 599");
   f.kind = kind->kind;
   std::lock_guard lock(s.mu);
   s.faults[call->second] = std::move(f);
@@ -104,11 +106,11 @@ Response state(FakeState& s) {
 
 Response serveControl(FakeState& s, Request& req) {
   if (req.method == "GET" && req.path == "/control/state") return state(s);
-  if (req.method != "POST") return meshyError(405, "control routes take POST");
+  if (req.method != "POST") return errorAnswer(405, "control routes take POST");
   auto text = req.readBody(controlBodyLimit);
   json body = text ? json::parse(*text, nullptr, false) : json();
   if (text && text->empty()) body = json::object();
-  if (!body.is_object()) return meshyError(400, "body must be a JSON object");
+  if (!body.is_object()) return errorAnswer(400, "body must be a JSON object");
 
   std::string_view what = std::string_view(req.path).substr(std::string_view("/control/").size());
   if (what == "fault") return setFault(s, body);
@@ -118,7 +120,7 @@ Response serveControl(FakeState& s, Request& req) {
   int tasksAhead = 0, readsPerStage = 0;
   bool typed = read(body, "accept", accept) && read(body, "refuse", refuse) && read(body, "balance", balance) &&
                read(body, "tasksAhead", tasksAhead) && read(body, "readsPerStage", readsPerStage);
-  if (!typed) return meshyError(400, "a member has the wrong type");
+  if (!typed) return errorAnswer(400, "a member has the wrong type");
 
   std::lock_guard lock(s.mu);
   if (what == "keys") {
@@ -133,7 +135,9 @@ Response serveControl(FakeState& s, Request& req) {
   } else if (what == "clear") {
     s.faults.clear();
   } else {
-    return meshyError(404, "no such control route, or its member is missing");
+    return errorAnswer(404, "no such control route, or its member is missing");
   }
   return ok();
 }
+
+}  // namespace fake

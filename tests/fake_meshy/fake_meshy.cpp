@@ -28,11 +28,11 @@ Fault Fault::partialResult(std::vector<std::string> omit) {
   return f;
 }
 
-FakeMeshy::FakeMeshy() : state_(std::make_shared<FakeState>()) {}
+FakeMeshy::FakeMeshy() : state_(std::make_shared<fake::FakeState>()) {}
 
 FakeMeshy::~FakeMeshy() {
   if (!listener_) return;
-  shutDownListener(listener_->port());
+  fake::shutDownListener(listener_->port());
   serving_.join();
 }
 
@@ -45,7 +45,7 @@ Result<> FakeMeshy::start(unsigned short port) {
   // the state, not the fake.
   serving_ = std::thread([listener = listener_.get(), state = state_] {
     listener->serve([state](Request& req) {
-      return req.path.starts_with("/control/") ? serveControl(*state, req) : serveMeshy(*state, req);
+      return req.path.starts_with("/control/") ? fake::serveControl(*state, req) : fake::serveMeshy(*state, req);
     });
   });
   return {};

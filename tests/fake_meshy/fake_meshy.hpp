@@ -11,7 +11,9 @@
 #include "app/result.hpp"
 
 class Listener;
+namespace fake {
 struct FakeState;
+}
 
 // The calls a client makes; `other` is any path the service does not know.
 enum class Call { create, task, balance, download, other };
@@ -89,7 +91,7 @@ class FakeMeshy {
   std::vector<ReceivedRequest> requests() const;
 
  private:
-  std::shared_ptr<FakeState> state_;
+  std::shared_ptr<fake::FakeState> state_;
   std::unique_ptr<Listener> listener_;
   std::thread serving_;
 };

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace fake {
+
 void FakeState::acceptKey(const std::string& key) {
   refused.erase(key);
   accepted.insert(key);
@@ -30,7 +32,7 @@ std::optional<Fault> FakeState::takeFault(Call call, std::string_view file) {
   return f;
 }
 
-Response meshyError(int status, std::string_view message) {
+Response errorAnswer(int status, std::string_view message) {
   Response r;
   r.status = status;
   if (!message.empty()) {
@@ -39,3 +41,5 @@ Response meshyError(int status, std::string_view message) {
   }
   return r;
 }
+
+}  // namespace fake

@@ -13,6 +13,8 @@
 #include "api/http.hpp"
 #include "fake_meshy/fake_meshy.hpp"
 
+namespace fake {
+
 // Result files of one task, built once when it is created.
 struct TaskFiles {
   std::shared_ptr<const std::string> glb, usdz, preview;
@@ -57,4 +59,6 @@ Response serveMeshy(FakeState& state, Request& req);
 Response serveControl(FakeState& state, Request& req);
 
 // An error answer as Meshy gives it: {"message": ...}, no body when empty.
-Response meshyError(int status, std::string_view message);
+Response errorAnswer(int status, std::string_view message);
+
+}  // namespace fake

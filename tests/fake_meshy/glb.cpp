@@ -6,6 +6,8 @@
 #include "fake_meshy/box_mesh.hpp"
 #include "fake_meshy/bytes.hpp"
 
+namespace fake {
+
 namespace {
 using json = nlohmann::json;
 
@@ -89,3 +91,5 @@ std::string texturedBoxGLB(std::string_view photo, std::string_view mimeType) {
   out += bin;
   return out;
 }
+
+}  // namespace fake

@@ -4,5 +4,9 @@
 #include <string>
 #include <string_view>
 
+namespace fake {
+
 // mimeType is "image/jpeg" or "image/png", as the photo was uploaded.
 std::string texturedBoxGLB(std::string_view photo, std::string_view mimeType);
+
+}  // namespace fake

@@ -12,6 +12,8 @@
 #include "fake_meshy/task_body.hpp"
 #include "fake_meshy/usdz.hpp"
 
+namespace fake {
+
 namespace {
 using json = nlohmann::json;
 
@@ -52,14 +54,14 @@ Response jsonAnswer(int status, const json& value) {
   return r;
 }
 
-Response notFound(std::string_view what) { return meshyError(404, what); }
-Response unauthorized() { return meshyError(401, "Invalid API key"); }
+Response notFound(std::string_view what) { return errorAnswer(404, what); }
+Response unauthorized() { return errorAnswer(401, "Invalid API key"); }
 
 // Faults that replace any answer of a call; the others shape the answer.
 std::optional<Response> wholeAnswer(const Fault& f, Call call) {
   switch (f.kind) {
     case Fault::Kind::status:
-      return meshyError(f.status, f.message);
+      return errorAnswer(f.status, f.message);
     case Fault::Kind::notJSON: {
       Response r;
       r.status = f.status ? f.status : call == Call::create ? 202 : 200;
@@ -152,12 +154,12 @@ Response create(FakeState& s, Request& req) {
     if (fault->kind == Fault::Kind::noTaskId) return jsonAnswer(202, json::object());
   }
   if (!s.authorized(req)) return unauthorized();
-  if (!text) return meshyError(413, "Request body too large");
-  if (!req.header("Content-Type").starts_with("application/json")) return meshyError(400, "Content-Type must be application/json");
-  if (!body) return meshyError(400, body.error().text());
-  if (s.balance < taskPrice) return meshyError(402, "Insufficient credits");
+  if (!text) return errorAnswer(413, "Request body too large");
+  if (!req.header("Content-Type").starts_with("application/json")) return errorAnswer(400, "Content-Type must be application/json");
+  if (!body) return errorAnswer(400, body.error().text());
+  if (s.balance < taskPrice) return errorAnswer(402, "Insufficient credits");
   auto id = newTaskId();
-  if (!id) return meshyError(500, id.error().text());
+  if (!id) return errorAnswer(500, id.error().text());
 
   FakeTask& t = s.tasks[*id];
   t.id = *id;
@@ -239,3 +241,5 @@ Response serveMeshy(FakeState& s, Request& req) {
   record(s, req, Call::other);
   return notFound("Not Found");
 }
+
+}  // namespace fake

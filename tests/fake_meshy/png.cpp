@@ -7,6 +7,8 @@
 #include "fake_meshy/bytes.hpp"
 #include "fake_meshy/checksums.hpp"
 
+namespace fake {
+
 namespace {
 // zlib stream of stored blocks: no compressor needed, any reader takes it.
 std::string zlibStored(std::string_view data) {
@@ -91,3 +93,5 @@ std::string previewPNG() {
       }
   return encodePNG(size, size, pixels);
 }
+
+}  // namespace fake

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace fake {
+
 void shutDownListener(unsigned short port) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
@@ -22,3 +24,5 @@ void shutDownListener(unsigned short port) {
     if (ntohs(at.sin_port) == port && ntohl(at.sin_addr.s_addr) == INADDR_LOOPBACK) ::shutdown(fd, SHUT_RDWR);
   }
 }
+
+}  // namespace fake

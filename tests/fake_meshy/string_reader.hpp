@@ -8,6 +8,8 @@
 
 #include "api/http.hpp"
 
+namespace fake {
+
 class StringReader : public FileReader {
  public:
   // Reads past `available` bytes fail, which makes the server drop the
@@ -26,3 +28,5 @@ class StringReader : public FileReader {
   std::shared_ptr<const std::string> bytes_;
   uint64_t available_;
 };
+
+}  // namespace fake

@@ -6,6 +6,8 @@
 
 #include "app/base64.hpp"
 
+namespace fake {
+
 namespace {
 using json = nlohmann::json;
 
@@ -101,3 +103,5 @@ Result<TaskBody> parseTaskBody(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace fake

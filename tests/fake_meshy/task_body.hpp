@@ -7,6 +7,8 @@
 
 #include "app/result.hpp"
 
+namespace fake {
+
 struct TaskBody {
   std::string photo;     // first image, decoded
   std::string mimeType;  // its media type
@@ -15,3 +17,5 @@ struct TaskBody {
 
 // The error's text is the "message" of the 400 answer.
 Result<TaskBody> parseTaskBody(std::string_view body);
+
+}  // namespace fake

@@ -6,6 +6,8 @@
 #include "fake_meshy/bytes.hpp"
 #include "fake_meshy/checksums.hpp"
 
+namespace fake {
+
 namespace {
 constexpr size_t alignment = 64;
 constexpr uint16_t paddingFieldId = 0x1986;  // the id USD's own zip writer gives its padding
@@ -149,3 +151,5 @@ std::string texturedBoxUSDZ(std::string_view photo, std::string_view mimeType) {
   // The first file is the package's default layer.
   return storedZip({{"model.usda", boxUSDA(texture)}, {texture, std::string(photo)}});
 }
+
+}  // namespace fake

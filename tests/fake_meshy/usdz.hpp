@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace fake {
+
 struct ZipEntry {
   std::string name;
   std::string data;
@@ -15,3 +17,5 @@ struct ZipEntry {
 std::string storedZip(const std::vector<ZipEntry>& entries);
 
 std::string texturedBoxUSDZ(std::string_view photo, std::string_view mimeType);
+
+}  // namespace fake
