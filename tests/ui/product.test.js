@@ -188,6 +188,7 @@ test('a product from photos to store files', async (t) => {
     await page.click('#side [data-act=remove]');
     await page.click('#ask [value=ok]');
     await page.waitForSelector('#view', { state: 'hidden' });
+    await page.waitForSelector('#empty', { state: 'visible' });
     assert.equal(await page.locator('.pcard').count(), 0);
     assert.ok(fs.existsSync(path.join(dir, 'model.glb')));
   });
