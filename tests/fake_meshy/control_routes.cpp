@@ -18,6 +18,7 @@
 //   GET  /control/state   -> {"balance": N, "counts": {"create": N, "task": N,
 //                             "balance": N, "download": N, "other": N}}
 #include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "fake_meshy/fake_state.hpp"
@@ -115,28 +116,34 @@ Response serveControl(FakeState& s, Request& req) {
   std::string_view what = std::string_view(req.path).substr(std::string_view("/control/").size());
   if (what == "fault") return setFault(s, body);
 
-  std::vector<std::string> accept, refuse;
-  int64_t balance = 0;
-  int tasksAhead = 0, readsPerStage = 0;
-  bool typed = read(body, "accept", accept) && read(body, "refuse", refuse) && read(body, "balance", balance) &&
-               read(body, "tasksAhead", tasksAhead) && read(body, "readsPerStage", readsPerStage);
-  if (!typed) return errorAnswer(400, "a member has the wrong type");
-
-  std::lock_guard lock(s.mu);
   if (what == "keys") {
+    std::vector<std::string> accept, refuse;
+    if (!read(body, "accept", accept) || !read(body, "refuse", refuse)) return errorAnswer(400, "keys: lists of texts expected");
+    std::lock_guard lock(s.mu);
     for (const auto& k : accept) s.acceptKey(k);
     for (const auto& k : refuse) s.refuseKey(k);
-  } else if (what == "balance" && body.contains("balance")) {
-    s.balance = balance;
-  } else if (what == "queue" && body.contains("tasksAhead")) {
-    s.queueLength = tasksAhead;
-  } else if (what == "stages" && body.contains("readsPerStage")) {
-    s.readsPerStage = readsPerStage;
-  } else if (what == "clear") {
-    s.faults.clear();
-  } else {
-    return errorAnswer(404, "no such control route, or its member is missing");
+    return ok();
   }
+  if (what == "clear") {
+    std::lock_guard lock(s.mu);
+    s.faults.clear();
+    return ok();
+  }
+
+  // The routes that set one number.
+  const std::map<std::string_view, std::pair<const char*, std::function<void(int64_t)>>> numbers = {
+      {"balance", {"balance", [&](int64_t v) { s.balance = v; }}},
+      {"queue", {"tasksAhead", [&](int64_t v) { s.queueLength = int(v); }}},
+      {"stages", {"readsPerStage", [&](int64_t v) { s.readsPerStage = int(v); }}},
+  };
+  auto route = numbers.find(what);
+  if (route == numbers.end()) return errorAnswer(404, "no such control route");
+  const auto& [name, apply] = route->second;
+  int64_t value = 0;
+  if (!body.contains(name) || !read(body, name, value) || value < 0)
+    return errorAnswer(400, std::string(what) + ": \"" + name + "\" must be a number of 0 or more");
+  std::lock_guard lock(s.mu);
+  apply(value);
   return ok();
 }
 

@@ -37,6 +37,7 @@ FakeMeshy::~FakeMeshy() {
 }
 
 Result<> FakeMeshy::start(unsigned short port) {
+  if (listener_) return fail("fake Meshy: already started");
   auto listener = listenLoopback(port);
   if (!listener) return fail(Error::wrap("fake Meshy: ", listener.error()));
   listener_ = std::make_unique<Listener>(std::move(*listener));

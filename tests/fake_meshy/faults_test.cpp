@@ -146,4 +146,7 @@ TEST_F(Faulty, ControlRoutesDriveTheFakeFromOutside) {
   for (const json& bad : {json{{"call", "create"}, {"kind", "cutDownload"}}, json{{"call", "upload"}, {"kind", "status"}, {"status", 500}},
                           json{{"call", "task"}, {"kind", "status"}, {"status", 200}}, json{{"call", "task"}, {"times", "once"}}})
     EXPECT_EQ(control("fault", bad).status, 400) << bad;
+  EXPECT_EQ(control("balance", json::object()).status, 400);
+  EXPECT_EQ(control("stages", {{"readsPerStage", -1}}).status, 400);
+  EXPECT_EQ(control("speed", {{"readsPerStage", 1}}).status, 404);
 }
