@@ -5,6 +5,7 @@
 #include "app/instance_lock.hpp"
 #include "app/random.hpp"
 #include "app/startup.hpp"
+#include "install/install.hpp"
 #include "shell/instance.hpp"
 #include "shell/log.hpp"
 
@@ -12,9 +13,11 @@ Result<StartInfo> platformStart(const std::vector<std::string>& args) {
   startLog();
   std::string first = args.size() > 1 ? args[1] : "";
   if (first == "--uninstall") {
-    logLine("uninstall is not available yet");
+    uninstall();
     std::exit(0);
   }
+  // Here the program installs itself only when asked to.
+  if (first == "--install" && !runningInstalled() && installAndRelaunch()) std::exit(0);
   bool updated = first == "--updated";
   for (int attempt = 1;; attempt++) {
     LockResult lock = takeInstanceLock();

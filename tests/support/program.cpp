@@ -17,7 +17,8 @@ Program::~Program() {
   if (pid_) stop();
 }
 
-bool Program::start(const std::map<std::string, std::string>& extra, const std::vector<std::string>& args) {
+bool Program::launch(const std::map<std::string, std::string>& extra, const std::vector<std::string>& args,
+                     posix_spawn_file_actions_t& fa) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; e++) {
     std::string kv = *e;
@@ -38,21 +39,26 @@ bool Program::start(const std::map<std::string, std::string>& extra, const std::
   envp.push_back(nullptr);
   argv.push_back(nullptr);
 
+  errPath_ = home_ / ("stderr-" + std::to_string(std::rand()));
+  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int err = posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (err != 0) pid_ = 0;
+  return err == 0;
+}
+
+bool Program::start(const std::map<std::string, std::string>& extra, const std::vector<std::string>& args) {
   int out[2];
   if (pipe(out) != 0) return false;
-  errPath_ = home_ / ("stderr-" + std::to_string(std::rand()));
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&fa, out[0]);
-  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  int err = posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
+  bool started = launch(extra, args, fa);
   ::close(out[1]);
-  if (err != 0) {
+  if (!started) {
     ::close(out[0]);
-    pid_ = 0;
     return false;
   }
   std::string line;
@@ -66,6 +72,30 @@ bool Program::start(const std::map<std::string, std::string>& extra, const std::
   port = std::stoi(line.substr(prefix.size(), q - prefix.size()));
   token = line.substr(q + 4);
   return true;
+}
+
+int Program::run(const std::vector<std::string>& args, const std::vector<std::string>& typed) {
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return -1;
+  if (grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    ::close(terminal);
+    return -1;
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, ptsname(terminal), O_RDWR | O_NOCTTY, 0);
+  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  int code = -1;
+  if (launch({}, args, fa)) {
+    // The terminal hands the program one line per read, as a user would type them.
+    for (const auto& line : typed) {
+      std::string text = line + "\n";
+      if (::write(terminal, text.data(), text.size()) < 0) break;
+    }
+    code = wait();
+  }
+  ::close(terminal);
+  return code;
 }
 
 int Program::wait() {

@@ -1,6 +1,7 @@
 #pragma once
 // The real program started headless for black-box tests, with its home,
 // data and Documents folders inside a temporary folder.
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <map>
@@ -18,6 +19,10 @@ class Program {
   // Starts the binary and waits for its page address; false when it ended
   // without printing one (its stderr is then in errors()).
   bool start(const std::map<std::string, std::string>& env = {}, const std::vector<std::string>& args = {});
+  // Runs the binary to its end with a terminal on standard input that
+  // receives the typed lines (answers to the program's questions); the exit
+  // code.
+  int run(const std::vector<std::string>& args, const std::vector<std::string>& typed = {});
   // SIGTERM, then the exit code.
   int stop();
   int wait();  // exit code once it ends by itself
@@ -31,6 +36,9 @@ class Program {
   HttpClient client() const { return {port, token}; }
 
  private:
+  bool launch(const std::map<std::string, std::string>& env, const std::vector<std::string>& args,
+              posix_spawn_file_actions_t& actions);
+
   const TempDir& home_;
   pid_t pid_ = 0;
   std::string errPath_;
