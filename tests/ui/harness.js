@@ -166,7 +166,43 @@ async function waitStatus(page, id, status, timeout = 180000) {
   }, [id, status], { timeout, polling: 250 });
 }
 
+const NODE_MODULES = path.resolve(__dirname, '../../node_modules');
+
+// Opens a shop page holding `html`, with the public CDN answered from
+// node_modules (three.js there is newer than the pinned one, with the same API)
+// and every address on shop.example answered with `model`.
+async function openShopPage(browser, html, model) {
+  const page = await browser.newPage({ viewport: { width: 900, height: 600 } });
+  page.pageErrors = [];
+  page.on('pageerror', (e) => page.pageErrors.push(e.message));
+  await page.route('https://cdn.jsdelivr.net/npm/**', (route) => {
+    const file = new URL(route.request().url()).pathname
+      .replace(/^\/npm\/three@0\.170\.0\//, 'three/')
+      .replace(/^\/npm\/@google\/model-viewer@4\.4\.0\//, '@google/model-viewer/');
+    route.fulfill({ path: path.join(NODE_MODULES, file), contentType: 'text/javascript' });
+  });
+  await page.route('https://shop.example/**', (route) => route.fulfill({ path: model, contentType: 'model/gltf-binary' }));
+  await page.route('https://my-shop.example/product', (route) => route.fulfill({
+    contentType: 'text/html', body: '<!doctype html><html><body style="margin:0;background:#fff">' + html + '</body></html>',
+  }));
+  await page.goto('https://my-shop.example/product');
+  return page;
+}
+
+// Share of an element's pixels that are not white, from a screenshot.
+async function inkShare(page, selector) {
+  const file = path.join(tempDir('zelvori-shot-'), 'element.png');
+  await page.locator(selector).screenshot({ path: file });
+  const img = pixels(file);
+  let ink = 0;
+  for (let y = 0; y < img.height; y += 4) {
+    for (let x = 0; x < img.width; x += 4) if (img.at(x, y).slice(0, 3).some((c) => c < 235)) ink++;
+  }
+  return ink / (Math.ceil(img.height / 4) * Math.ceil(img.width / 4));
+}
+
 module.exports = {
+  openShopPage, inkShare,
   dropFiles, setKey, waitStatus,
   ARTIFACTS, tempDir, startProgram, startFakeMeshy, launchBrowser, openPage, snap, toasts, makePhotos, probe, pixels,
 };

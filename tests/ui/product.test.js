@@ -175,6 +175,23 @@ test('a product from photos to store files', async (t) => {
     await page.click('#closeEmbed');
   });
 
+  await t.test('both snippets show the model on a shop page', async () => {
+    const snippets = await page.evaluate(() => ({ mv: snippet('mv'), three: snippet('three') }));
+    const shops = {
+      mv: { box: 'model-viewer', ready: () => document.querySelector('model-viewer').loaded },
+      three: { box: '#product-3d', ready: () => !!document.querySelector('#product-3d canvas') },
+    };
+    for (const [kind, { box, ready }] of Object.entries(shops)) {
+      const shop = await h.openShopPage(browser, snippets[kind], path.join(dir, 'model.glb'));
+      await shop.waitForFunction(ready, null, { timeout: 60000 });
+      await shop.waitForFunction(() => new Promise((r) => setTimeout(r, 1500, true)));
+      await h.snap(shop, 'shop-' + kind);
+      assert.ok(await h.inkShare(shop, box) > 0.02, kind + ' draws the model');
+      assert.deepEqual(shop.pageErrors, [], kind);
+      await shop.close();
+    }
+  });
+
   await t.test('rename through the input box, then remove closes the view and keeps the files', async () => {
     await page.click('#side [data-act=rename]');
     assert.equal(await page.inputValue('#askInput'), NAME);
