@@ -33,7 +33,9 @@ int runProgram(const std::vector<std::string>& args) {
     ask(nullptr, "Could not read saved data: " + app.error().text(), MB_ICONWARNING);
     return 0;
   }
-  App& shared = **app;
+  // Kept to the end of the process: the engine and the server never stop, so
+  // the App is never destroyed under them.
+  App& shared = *app->release();
   shared.token = start->token;
 
   std::thread([&shared] { engine::loop(shared, Context()); }).detach();
