@@ -40,12 +40,12 @@ class PartFile {
 };
 }  // namespace
 
-Result<> download(const Context& ctx, HttpClient& client, const std::string& url, const std::string& target) {
+Result<> download(const Context& ctx, WebClient& client, const std::string& url, const std::string& target) {
   std::string name = std::filesystem::path(target).filename().string();
   int status = 0;
   PartFile part(target + ".part");
   Result<> written;  // the first failure to open or write the ".part" file
-  HttpReceiver receiver{[&](int s) {
+  WebReceiver receiver{[&](int s) {
                           status = s;
                           if (status == 200) written = part.open();
                           return status == 200 && written.has_value();
@@ -54,7 +54,7 @@ Result<> download(const Context& ctx, HttpClient& client, const std::string& url
                           written = part.write(piece);
                           return written.has_value();
                         }};
-  auto sent = client.send(ctx, HttpRequest{"GET", url, {}, {}}, receiver);
+  auto sent = client.send(ctx, WebRequest{"GET", url, {}, {}}, receiver);
   if (status != 200 && sent) return fail(fmt::format("download {}: HTTP {}", name, status));
   if (!part.isOpen()) return sent ? written : sent;
   if (!written) sent = fail(written.error());

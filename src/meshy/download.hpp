@@ -9,4 +9,4 @@
 // Streams the answer to url into target + ".part" and renames it to target
 // when complete; an answer other than 200 touches no file, and a copy that
 // fails removes the ".part" file, so an older target stays as it was.
-Result<> download(const Context& ctx, HttpClient& client, const std::string& url, const std::string& target);
+Result<> download(const Context& ctx, WebClient& client, const std::string& url, const std::string& target);

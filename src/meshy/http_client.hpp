@@ -12,7 +12,7 @@
 #include "app/result.hpp"
 #include "meshy/context.hpp"
 
-struct HttpRequest {
+struct WebRequest {
   std::string method;  // "GET" sends no body; any other method sends body
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -21,19 +21,19 @@ struct HttpRequest {
 
 // Takes an answer: the final status first (also when the body breaks off
 // later), then the body in pieces. Returning false stops the transfer.
-struct HttpReceiver {
+struct WebReceiver {
   std::function<bool(int status)> status;
   std::function<bool(std::string_view piece)> data;
 };
 
-class HttpClient {
+class WebClient {
  public:
-  virtual ~HttpClient() = default;
+  virtual ~WebClient() = default;
   // Sends req and hands the answer to receiver, all within the client's
   // overall time limit. Transport failures, time-outs and cancellation are
   // errors naming the method and URL; a stop asked by the receiver is not.
-  virtual Result<> send(const Context& ctx, const HttpRequest& req, const HttpReceiver& receiver) = 0;
+  virtual Result<> send(const Context& ctx, const WebRequest& req, const WebReceiver& receiver) = 0;
 };
 
 // A client whose every request, answer body included, ends within limit.
-std::shared_ptr<HttpClient> newHttpClient(std::chrono::milliseconds limit);
+std::shared_ptr<WebClient> newWebClient(std::chrono::milliseconds limit);

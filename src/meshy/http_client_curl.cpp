@@ -41,7 +41,7 @@ class Shared {
 struct Transfer {
   CURL* easy;
   const Context& ctx;
-  const HttpReceiver& receiver;
+  const WebReceiver& receiver;
   bool statusGiven = false;
   bool stopped = false;  // by the receiver
 
@@ -69,11 +69,11 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->ctx.cancelled() ? 1 : 0;
 }
 
-class CurlClient : public HttpClient {
+class CurlClient : public WebClient {
  public:
   explicit CurlClient(std::chrono::milliseconds limit) : limit_(limit) {}
 
-  Result<> send(const Context& ctx, const HttpRequest& req, const HttpReceiver& receiver) override {
+  Result<> send(const Context& ctx, const WebRequest& req, const WebReceiver& receiver) override {
     CURLSH* share = Shared::handle();
     CURL* easy = curl_easy_init();
     if (!easy) return fail(fmt::format("{} {}: cannot start a transfer", req.method, req.url));
@@ -125,4 +125,4 @@ class CurlClient : public HttpClient {
 };
 }  // namespace
 
-std::shared_ptr<HttpClient> newHttpClient(std::chrono::milliseconds limit) { return std::make_shared<CurlClient>(limit); }
+std::shared_ptr<WebClient> newWebClient(std::chrono::milliseconds limit) { return std::make_shared<CurlClient>(limit); }

@@ -18,7 +18,7 @@ std::string jsonWhat(const std::exception& e) {
 
 Result<> Meshy::doRequest(const Context& ctx, std::string_view method, std::string_view path, const ordered_json* send,
                           json* into) const {
-  HttpRequest req{std::string(method), base + std::string(path), {{"Authorization", "Bearer " + key}}, {}};
+  WebRequest req{std::string(method), base + std::string(path), {{"Authorization", "Bearer " + key}}, {}};
   if (send) {
     try {
       req.body = send->dump();
@@ -30,7 +30,7 @@ Result<> Meshy::doRequest(const Context& ctx, std::string_view method, std::stri
 
   int status = 0;
   std::string answer;
-  HttpReceiver receiver{[&](int s) {
+  WebReceiver receiver{[&](int s) {
                           status = s;
                           return true;
                         },
@@ -111,12 +111,12 @@ Result<int64_t> Meshy::readBalance(const Context& ctx) const {
   return balance;
 }
 
-std::shared_ptr<HttpClient> engineClient() { return newHttpClient(std::chrono::seconds(120)); }
+std::shared_ptr<WebClient> engineClient() { return newWebClient(std::chrono::seconds(120)); }
 
-std::shared_ptr<HttpClient> keyTestClient() { return newHttpClient(std::chrono::seconds(30)); }
+std::shared_ptr<WebClient> keyTestClient() { return newWebClient(std::chrono::seconds(30)); }
 
-std::shared_ptr<HttpClient> downloadClient() {
-  static const std::shared_ptr<HttpClient> client = newHttpClient(std::chrono::minutes(10));
+std::shared_ptr<WebClient> downloadClient() {
+  static const std::shared_ptr<WebClient> client = newWebClient(std::chrono::minutes(10));
   return client;
 }
 

@@ -16,7 +16,7 @@ struct App;
 struct Meshy {
   std::string base;  // ends in "/openapi/v1"; paths are appended unchanged
   std::string key;
-  std::shared_ptr<HttpClient> client;
+  std::shared_ptr<WebClient> client;
 
   // One call with the key as bearer token. send, when given, goes as the JSON
   // body; a successful answer is decoded into into, when given. A status of
@@ -30,11 +30,11 @@ struct Meshy {
 };
 
 // A new client for the engine: 120 s per call.
-std::shared_ptr<HttpClient> engineClient();
+std::shared_ptr<WebClient> engineClient();
 // A new client for a key test: 30 s.
-std::shared_ptr<HttpClient> keyTestClient();
+std::shared_ptr<WebClient> keyTestClient();
 // The one client of every result download: 10 minutes per file.
-std::shared_ptr<HttpClient> downloadClient();
+std::shared_ptr<WebClient> downloadClient();
 
 // A client record with the App's base and key of this moment.
 Meshy meshy(App& app);
