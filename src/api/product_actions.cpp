@@ -10,6 +10,8 @@ namespace {
 const std::map<std::string, ProductAction, std::less<>> actions = {
     {"open", openAction},
     {"retry", retryAction},
+    {"shots", shotsAction},
+    {"video", videoAction},
     {"remove", removeAction},
     {"rename", renameAction},
     {"blender-open", blenderOpenAction},
