@@ -37,12 +37,14 @@ test('failures the page shows', async (t) => {
     assert.equal(await page.locator('#side .card').count(), 2, 'what-you-get and remove cards');
     await h.snap(page, 'view-failed');
     await page.click('#stage [data-act=retry]');
+    await page.waitForSelector('#stage .ring');
+    // Back to the library, so that no viewer reads the model before the next step spoils it.
+    await page.click('#back');
     await h.waitStatus(page, id, 'done');
-    await page.waitForFunction(() => document.querySelector('#mv') && document.querySelector('#mv').loaded, null, { timeout: 60000 });
+    await page.waitForSelector(`[data-open="${id}"] .pstatus.done`);
   });
 
   await t.test('a model the viewer cannot read gives its toast', async () => {
-    await page.click('#back');
     fs.writeFileSync(path.join(dir, 'model.glb'), 'glTF? no');
     await page.click(`[data-open="${id}"]`);
     await toastShown('تعذّر فتح المجسّم في العارض');
