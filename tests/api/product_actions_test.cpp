@@ -148,4 +148,11 @@ TEST(ProductActions, BlenderActionsStartBlenderOnTheModel) {
   EXPECT_EQ(tools.calls(2).back(), (Call{"blender", "-b", "--factory-startup", "--python",
                                          data + "/render_in_blender.py", "--", dir + "/model.glb", dir + "/blender"}));
   EXPECT_EQ(lib.productOnceNot(mug, "render", "working")["render"], "done");
+
+  tools.add("blender", 1, "echo ZELVORI_DONE 1-front.png; echo 'Error: out of memory'");
+  EXPECT_EQ(lib.act(mug, "blender-render").body, okBody());
+  json failed = lib.productOnceNot(mug, "render", "working");
+  EXPECT_EQ(failed["render"], "failed");
+  EXPECT_EQ(failed["renderError"], "فشل التصوير في Blender. التفاصيل في: " + data + "/blender-last.log");
+  EXPECT_EQ(*readFile(data + "/blender-last.log"), "ZELVORI_DONE 1-front.png\nError: out of memory\n");
 }
