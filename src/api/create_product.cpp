@@ -1,3 +1,4 @@
+#include <functional>
 #include <mutex>
 
 #include "api/endpoints.hpp"
@@ -46,6 +47,18 @@ std::optional<Order> readOrder(const LeanJSON& doc) {
   return o;
 }
 
+// Decodes a photo over its own text: a long one inside the body, a short one
+// (kept in the parsed value) in a copy.
+Result<DataURIView> decodePhoto(std::string& body, std::string_view text, std::string& copy) {
+  std::less<const char*> before;
+  bool inBody = !before(text.data(), body.data()) && !before(body.data() + body.size(), text.data() + text.size());
+  if (!inBody) {
+    copy.assign(text);
+    return decodeDataURIInPlace(copy);
+  }
+  return decodeDataURIInPlace({body.data() + (text.data() - body.data()), text.size()});
+}
+
 std::string defaultName(const Timestamp& at) {
   auto t = at.local();
   return fmt::format("منتج {:04}-{:02}-{:02} {:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute);
@@ -73,7 +86,8 @@ Response createProduct(App& app, Request& req) {
   std::string photoDir = joinPath(p->Dir, "photos");
   if (auto r = makeDirs(photoDir, 0755); !r) return writeErr(500, noFolder + r.error().text());
   for (size_t n = 1; n <= order->photos.size(); n++) {
-    auto photo = decodeDataURI(order->photos[n - 1]);
+    std::string copy;
+    auto photo = decodePhoto(*body, order->photos[n - 1], copy);
     if (!photo || !photo->mediaType.starts_with("image/")) return writeErr(400, unsupportedPhoto);
     std::string name = fmt::format("{}.{}", n, photo->mediaType.substr(6));
     if (auto r = writeFile(joinPath(photoDir, name), photo->bytes); !r) return writeErr(500, r.error().text());

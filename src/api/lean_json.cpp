@@ -17,6 +17,16 @@ struct Cut {
   std::vector<Span> spans;  // in body order
 };
 
+// Whether any of the 8 bytes at p is a quote, a backslash, a control byte or
+// one outside printable ASCII; photos are scanned a word at a time.
+bool endsPlainRun(const char* p) {
+  constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  auto below = [&](uint64_t v, uint64_t n) { return (v - ones * n) & ~v & highs; };
+  return (below(w ^ (ones * '"'), 1) | below(w ^ (ones * '\\'), 1) | below(w, 0x20) | ((w + ones) | w) & highs) != 0;
+}
+
 // Cuts out the long string literals that hold only printable ASCII without
 // escapes. The parser reads every other byte as before and takes each cut
 // literal for a valid (empty) string, as it would have taken it whole, so its
@@ -27,14 +37,20 @@ Cut cutLongStrings(std::string_view body) {
   while ((i = body.find('"', i)) != std::string_view::npos) {
     size_t start = ++i;
     bool plain = true;
-    for (; i < body.size() && body[i] != '"'; i++) {
+    while (i < body.size()) {
+      if (plain && i + 8 <= body.size() && !endsPlainRun(body.data() + i)) {
+        i += 8;
+        continue;
+      }
       char c = body[i];
+      if (c == '"') break;
       if (c == '\\') {
         plain = false;
         i++;
       } else if (c < 0x20 || c > 0x7E) {
         plain = false;
       }
+      i++;
     }
     if (i >= body.size()) break;  // not closed: the parser refuses it
     if (plain && i - start >= longString) {

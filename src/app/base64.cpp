@@ -43,8 +43,14 @@ std::string base64Encode(std::string_view data) {
 }
 
 Result<std::string> base64Decode(std::string_view text) {
-  std::string out;
-  out.resize(text.size() / 4 * 3 + 3);
+  std::string out(text.size(), '\0');
+  auto n = base64DecodeTo(text, out.data());
+  if (!n) return fail(n.error());
+  out.resize(*n);
+  return out;
+}
+
+Result<size_t> base64DecodeTo(std::string_view text, char* out) {
   auto* in = reinterpret_cast<const uint8_t*>(text.data());
   size_t n = text.size(), i = 0, o = 0;
   // Fast path: whole quads of plain alphabet bytes.
@@ -86,6 +92,5 @@ Result<std::string> base64Decode(std::string_view text) {
     }
   }
   if (have != 0) return illegalAt(n);
-  out.resize(o);
-  return out;
+  return o;
 }

@@ -18,7 +18,7 @@ json restored(const LeanJSON& doc, const json& v) {
 
 TEST(LeanJSON, ReadsBodiesLikeTheParser) {
   const std::string big(5000, 'A'), big2(6000, 'b');
-  const std::string bodies[] = {
+  std::vector<std::string> bodies = {
       R"({"name":"Mug","photos":[")" + big + R"(",")" + big2 + R"("],"high":true})",
       R"({"name":")" + big + R"(","photos":[]})",
       R"({")" + big + R"(":1,"x":")" + big2 + R"("})",
@@ -34,6 +34,10 @@ TEST(LeanJSON, ReadsBodiesLikeTheParser) {
       "",
       "null",
   };
+  // A byte that ends a plain run at every place within a word.
+  for (size_t at = 0; at < 9; at++)
+    for (std::string odd : {"\x01", "\\n", "\xC3\xA9", "\x7F", "\"", "\\\""})
+      bodies.push_back(R"({"photos":[")" + big.substr(0, 4096 + at) + odd + big.substr(0, 10) + R"("]})");
   for (const auto& body : bodies) {
     auto doc = LeanJSON::decode(body);
     auto plain = decodeFirstJSON(body);

@@ -32,6 +32,8 @@ TEST(DecodeDataURI, AcceptsExactlyTheFourTypes) {
   };
   for (const auto& c : cases) {
     auto r = decodeDataURI(c.text);
+    std::string spent = c.text;
+    EXPECT_EQ(decodeDataURIInPlace(spent).has_value(), !c.type.empty()) << c.text;
     if (c.type.empty()) {
       ASSERT_FALSE(r) << c.text;
       EXPECT_EQ(r.error().text(), "unsupported file") << c.text;
@@ -61,12 +63,19 @@ TEST(DecodeDataURI, DecodesThePayload) {
   };
   for (const auto& c : cases) {
     auto r = decodeDataURI(prefix + c.payload);
+    std::string spent = prefix + c.payload;
+    auto inPlace = decodeDataURIInPlace(spent);
     if (c.error.empty()) {
       ASSERT_TRUE(r) << c.payload << ": " << r.error().text();
       EXPECT_EQ(r->bytes, c.bytes);
+      ASSERT_TRUE(inPlace);
+      EXPECT_EQ(inPlace->mediaType, "image/png");
+      EXPECT_EQ(inPlace->bytes, c.bytes);
     } else {
       ASSERT_FALSE(r) << c.payload;
       EXPECT_EQ(r.error().text(), c.error);
+      ASSERT_FALSE(inPlace);
+      EXPECT_EQ(inPlace.error().text(), c.error);
     }
   }
 }
@@ -74,9 +83,14 @@ TEST(DecodeDataURI, DecodesThePayload) {
 TEST(DecodeDataURI, RoundTripsLargeBinary) {
   std::string bytes(3 << 20, '\0');
   for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char(i * 131 + (i >> 9));
-  auto r = decodeDataURI("data:image/jpeg;base64," + base64Encode(bytes));
+  std::string uri = "data:image/jpeg;base64," + base64Encode(bytes);
+  auto r = decodeDataURI(uri);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->bytes == bytes);
+  auto inPlace = decodeDataURIInPlace(uri);
+  ASSERT_TRUE(inPlace);
+  EXPECT_TRUE(inPlace->bytes == bytes);
+  EXPECT_EQ(inPlace->bytes.data(), uri.data() + 23);
 }
 
 TEST(PhotosAsDataURIs, TypesByNameInPhotoOrder) {
