@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <sstream>
 
 #include "app/base64.hpp"
 #include "app/files.hpp"
@@ -42,6 +44,23 @@ std::string creationBody() {
   std::string body = R"({"name":"Benchmark","high":false,"photos":[)";
   for (uint32_t i = 0; i < 4; i++) body += std::string(i ? "," : "") + "\"data:image/jpeg;base64," + base64Encode(photo(i)) + "\"";
   return body + "]}";
+}
+
+// The program this process started (its only child).
+pid_t childPid() {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(e.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == getpid()) return std::stoi(e.path().filename().string());
+  }
+  return 0;
 }
 
 // Peak resident memory of a process (VmHWM), in bytes.
@@ -100,7 +119,8 @@ int main() {
     return 1;
   }
   const std::string body = creationBody();
-  double before = peakRSS(program.pid());
+  const pid_t server = childPid();
+  double before = peakRSS(server);
 
   std::vector<double> times;
   for (int i = 0; i < runs; i++) {
@@ -112,7 +132,7 @@ int main() {
       return 1;
     }
   }
-  double peak = peakRSS(program.pid());
+  double peak = peakRSS(server);
   program.stop();
 
   (void)writeFile(home / "body", body);
