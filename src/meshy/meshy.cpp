@@ -8,6 +8,19 @@
 namespace {
 constexpr size_t answerLimit = 4 << 20;
 
+// A task id as one path segment: ids come from Meshy's answers and must not
+// reach another path.
+std::string segment(std::string_view id) {
+  std::string out;
+  for (unsigned char c : id) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
+      out += char(c);
+    else
+      out += fmt::format("%{:02X}", c);
+  }
+  return out;
+}
+
 // nlohmann's texts start with "[json.exception....] ".
 std::string jsonWhat(const std::exception& e) {
   std::string_view what = e.what();
@@ -94,7 +107,7 @@ Result<std::string> Meshy::CreateTask(const Context& ctx, std::vector<std::strin
 
 Result<MeshyTask> Meshy::readTask(const Context& ctx, std::string_view id) const {
   json answer;
-  if (auto r = doRequest(ctx, "GET", "/multi-image-to-3d/" + std::string(id), nullptr, &answer); !r)
+  if (auto r = doRequest(ctx, "GET", "/multi-image-to-3d/" + segment(id), nullptr, &answer); !r)
     return fail(r.error());
   return MeshyTask::fromJSON(answer);
 }

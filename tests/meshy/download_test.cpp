@@ -73,6 +73,12 @@ TEST_F(Results, DownloadReplacesOnlyWhenComplete) {
   ASSERT_FALSE(noFolder);
   EXPECT_TRUE(noFolder.error().text().starts_with("open " + dir / "gone/model.glb.part: ")) << noFolder.error().text();
   EXPECT_EQ(names(), (std::vector<std::string>{"model.glb"}));
+
+  // Addresses come from Meshy's answers: nothing but the web is fetched.
+  ASSERT_TRUE(writeFile(dir / "secret.txt", "secret"));
+  auto local = download({}, *downloadClient(), "file://" + dir / "secret.txt", dir / "preview.png");
+  ASSERT_FALSE(local);
+  EXPECT_FALSE(fs::exists(dir / "preview.png"));
 }
 
 TEST_F(Results, SaveNeedsTheModelAndTriesTheRest) {

@@ -73,6 +73,13 @@ TEST_F(Client, SendsTheThreeCallsAsMeshyReadsThem) {
   EXPECT_EQ(seen[4].contentType, "");
 }
 
+TEST_F(Client, KeepsATaskIdInItsPathSegment) {
+  auto r = m.readTask({}, "x/../../balance?a=1");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().status, 404);
+  EXPECT_EQ(fake.requests().back().target, "/openapi/v1/multi-image-to-3d/x%2F..%2F..%2Fbalance%3Fa%3D1");
+}
+
 TEST_F(Client, ReadsAFinishedTask) {
   fake.setReadsPerStage(0);
   auto id = m.CreateTask({}, photos, false);
