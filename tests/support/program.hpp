@@ -29,6 +29,7 @@ class Program {
 
   int port = 0;
   std::string token;
+  pid_t pid() const { return pid_; }
   std::string errors() const;
   std::string dataDir() const { return home_ / ".local/share/Zelvori3D"; }
   std::string libraryDir() const { return home_ / "Documents/Zelvori 3D"; }
