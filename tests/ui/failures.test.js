@@ -19,8 +19,6 @@ test('failures the page shows', async (t) => {
   const photos = h.makePhotos(h.tempDir('zelvori-photos-'));
   let id = '';
   let dir = '';
-  const toastShown = (text) => page.waitForFunction(
-    (t) => [...document.querySelectorAll('#toasts .toast')].some((e) => e.textContent === t), text);
 
   await t.test('a failed product shows its reason, and retry takes it to done', async () => {
     await meshy.control('fault', { call: 'task', kind: 'failedTask', message: 'Image quality too low', times: 1 });
@@ -47,14 +45,14 @@ test('failures the page shows', async (t) => {
   await t.test('a model the viewer cannot read gives its toast', async () => {
     fs.writeFileSync(path.join(dir, 'model.glb'), 'glTF? no');
     await page.click(`[data-open="${id}"]`);
-    await toastShown('تعذّر فتح المجسّم في العارض');
+    await h.toastShown(page, 'تعذّر فتح المجسّم في العارض');
     await h.snap(page, 'view-model-unreadable');
   });
 
   await t.test('asking for a missing file shows the server text', async () => {
     fs.rmSync(path.join(dir, 'model.glb'));
     await page.click('#side [data-act=open][data-what=model]');
-    await toastShown('الملف غير موجود بعد.');
+    await h.toastShown(page, 'الملف غير موجود بعد.');
   });
 
   await t.test('a program that stops answering leaves the page as it was', async () => {

@@ -85,6 +85,15 @@ async function launchBrowser() {
 // A page on the program, signed in through its address; page errors are collected.
 async function openPage(browser, program, { width = 1366, height = 860 } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, locale: 'ar' });
+  // Every toast ever shown, so a check never races its 2.8 s life.
+  await context.addInitScript(() => {
+    window.toastLog = [];
+    new MutationObserver((changes) => {
+      for (const c of changes) {
+        for (const n of c.addedNodes) if (n.classList && n.classList.contains('toast')) window.toastLog.push(n.textContent);
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
   const page = await context.newPage();
   page.pageErrors = [];
   page.on('pageerror', (e) => page.pageErrors.push(e.message));
@@ -99,9 +108,14 @@ async function snap(page, name) {
   await page.screenshot({ path: path.join(ARTIFACTS, name + '.png') });
 }
 
-// Texts of the toasts on screen now.
+// Texts of every toast shown so far.
 function toasts(page) {
-  return page.locator('#toasts .toast').allTextContents();
+  return page.evaluate(() => window.toastLog.slice());
+}
+
+// Waits for a toast with this text, shown now or earlier.
+async function toastShown(page, text, timeout = 30000) {
+  await page.waitForFunction((t) => window.toastLog.includes(t), text, { timeout });
 }
 
 // Real photo files made by ffmpeg: a large JPEG, a PNG with transparency, a WebP.
@@ -204,5 +218,5 @@ async function inkShare(page, selector) {
 module.exports = {
   openShopPage, inkShare,
   dropFiles, setKey, waitStatus,
-  ARTIFACTS, tempDir, startProgram, startFakeMeshy, launchBrowser, openPage, snap, toasts, makePhotos, probe, pixels,
+  ARTIFACTS, tempDir, startProgram, startFakeMeshy, launchBrowser, openPage, snap, toasts, toastShown, makePhotos, probe, pixels,
 };

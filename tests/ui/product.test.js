@@ -170,7 +170,7 @@ test('a product from photos to store files', async (t) => {
     await page.click('#kind [data-kind=mv]');
     assert.equal(await page.inputValue('#usdzUrl'), 'https://shop.example/m.usdz');
     await page.click('#copy');
-    await page.waitForFunction(() => [...document.querySelectorAll('.toast')].some((t) => t.textContent === '✓ نُسخ الكود'));
+    await h.toastShown(page, '✓ نُسخ الكود');
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), await code());
     await page.click('#closeEmbed');
   });
