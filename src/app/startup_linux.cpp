@@ -18,10 +18,7 @@ Result<StartInfo> platformStart(const std::vector<std::string>& args) {
     std::exit(0);
   }
   // Here the program installs itself only when asked to.
-  if (first == "--install" && !runningInstalled()) {
-    startSplash("جارٍ التثبيت...");
-    if (installAndRelaunch()) std::exit(0);
-  }
+  if (first == "--install" && !runningInstalled() && installAndRelaunch()) std::exit(0);
   bool updated = first == "--updated";
   for (int attempt = 1;; attempt++) {
     LockResult lock = takeInstanceLock();

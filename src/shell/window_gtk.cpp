@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -119,6 +120,7 @@ void listenForSecondStarts(const std::shared_ptr<Host>& host) {
   auto served = serveShowRequests([host] { postToMainThread([host] { bringForward(*host); }); });
   if (!served) logf("{}", served.error());
 }
+
 }  // namespace
 
 void runWindow(const std::string& url, const std::function<bool()>& busy) {
