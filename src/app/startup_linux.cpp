@@ -8,7 +8,6 @@
 #include "install/install.hpp"
 #include "shell/instance.hpp"
 #include "shell/log.hpp"
-#include "shell/splash.hpp"
 
 Result<StartInfo> platformStart(const std::vector<std::string>& args) {
   startLog();
@@ -29,7 +28,6 @@ Result<StartInfo> platformStart(const std::vector<std::string>& args) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
-  startSplash("جارٍ فتح البرنامج...");
   auto token = randomHex(32);
   if (!token) return fail(token.error());
   return StartInfo{0, *token};
