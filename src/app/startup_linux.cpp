@@ -8,6 +8,7 @@
 #include "install/install.hpp"
 #include "shell/instance.hpp"
 #include "shell/log.hpp"
+#include "shell/splash.hpp"
 
 Result<StartInfo> platformStart(const std::vector<std::string>& args) {
   startLog();
@@ -17,7 +18,10 @@ Result<StartInfo> platformStart(const std::vector<std::string>& args) {
     std::exit(0);
   }
   // Here the program installs itself only when asked to.
-  if (first == "--install" && !runningInstalled() && installAndRelaunch()) std::exit(0);
+  if (first == "--install" && !runningInstalled()) {
+    startSplash("جارٍ التثبيت...");
+    if (installAndRelaunch()) std::exit(0);
+  }
   bool updated = first == "--updated";
   for (int attempt = 1;; attempt++) {
     LockResult lock = takeInstanceLock();
@@ -28,6 +32,7 @@ Result<StartInfo> platformStart(const std::vector<std::string>& args) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
+  startSplash("جارٍ فتح البرنامج...");
   auto token = randomHex(32);
   if (!token) return fail(token.error());
   return StartInfo{0, *token};

@@ -1,4 +1,11 @@
 #include "shell/ask.hpp"
+#include "shell/ask_dialog_gtk.hpp"
 #include "shell/ask_terminal.hpp"
+#include "shell/splash.hpp"
 
-int ask(void*, const std::string& text, unsigned flags) { return askTerminal(text, flags); }
+// Never logs: the log calls this under its own lock.
+int ask(void* owner, const std::string& text, unsigned flags) {
+  closeSplash();
+  if (auto answer = askDialog(owner, text, flags)) return *answer;
+  return askTerminal(text, flags);
+}
