@@ -6,3 +6,5 @@ enum class LockResult { taken, heldElsewhere, failed };
 
 // Tries once; a taken lock lasts until the process ends.
 LockResult takeInstanceLock();
+// This process took the lock.
+bool holdsInstanceLock();

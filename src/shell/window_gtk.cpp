@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/instance_lock.hpp"
 #include "shell/ask.hpp"
 #include "shell/gui_gtk.hpp"
 #include "shell/instance_linux.hpp"
@@ -115,7 +116,10 @@ void makeWindow(Host& host) {
   g_signal_connect(host.view, "web-process-terminated", G_CALLBACK(onWebProcessEnded), &host);
 }
 
+// Only the lock's holder answers: a run that went on without the lock must
+// not take the socket from the one that has it.
 void listenForSecondStarts(const std::shared_ptr<Host>& host) {
+  if (!holdsInstanceLock()) return;
   auto served = serveShowRequests([host] { postToMainThread([host] { bringForward(*host); }); });
   if (!served) logf("{}", served.error());
 }

@@ -1,8 +1,10 @@
 // Opening folders, files and links through stand-in programs on PATH.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/files.hpp"
 #include "shell/open.hpp"
@@ -105,4 +107,33 @@ TEST_F(Opening, OpensALinkWithXdgOpenAsOneArgument) {
   const std::string url = "https://www.blender.org/download/?a=1&b=$(touch x) ;'\"";
   openInBrowser(url);
   EXPECT_EQ(tools.calls(1), (std::vector<Call>{{"xdg-open", url}}));
+}
+
+// The program blocks its stop signals and ignores SIGPIPE; what it starts must not.
+TEST_F(Opening, StartedProgramsGetTheUsualSignals) {
+  std::string status = place / "signals";
+  tools.add("xdg-open", 0,  // PATH holds the stand-ins only, so shell built-ins
+            "while read -r l; do case $l in SigBlk:*|SigIgn:*) echo \"$l\";; esac; done < /proc/$$/status > '" +
+                status + "'");
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, &old);
+  auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+  openInBrowser("https://www.blender.org/");
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  std::signal(SIGPIPE, oldPipe);
+  tools.calls(1);
+
+  std::ifstream in(status);
+  std::string name;
+  unsigned long long mask = 0;
+  int read = 0;
+  const unsigned long long ours = 1ull << (SIGINT - 1) | 1ull << (SIGPIPE - 1) | 1ull << (SIGTERM - 1);
+  while (in >> name >> std::hex >> mask) {
+    read++;
+    EXPECT_EQ(mask & ours, 0u) << name;
+  }
+  EXPECT_EQ(read, 2);
 }

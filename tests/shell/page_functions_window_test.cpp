@@ -128,9 +128,14 @@ TEST_F(PageWindowTest, SplashStaysUntilTheTimerRevealsAPageThatNeverCallsAppRead
     EXPECT_EQ(f.y, (1080 - l.height) / 2);
     EXPECT_EQ(x->title(*splash), "Zelvori 3D");
     EXPECT_TRUE(x->states(*splash).count("_NET_WM_STATE_ABOVE"));
-    Colour corner = x->pixel(f.x + 3, f.y + 3);
-    EXPECT_TRUE(corner.near(splashBackground.r, splashBackground.g, splashBackground.b));
     auto band = [&](const PixelRect& r) { return Frame{f.x + r.left, f.y + r.top, r.width(), r.height()}; };
+    // On a busy machine the first paint may come a little after the map.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          return x->pixel(f.x + 3, f.y + 3).near(splashBackground.r, splashBackground.g, splashBackground.b) &&
+                 x->colours(band(l.statusBand)) > 3u;
+        },
+        10s));
     EXPECT_GT(x->colours(band(l.icon)), 3u);        // the icon
     EXPECT_GT(x->colours(band(l.titleBand)), 3u);   // "Zelvori 3D"
     EXPECT_GT(x->colours(band(l.statusBand)), 3u);  // the status line

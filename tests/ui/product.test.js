@@ -41,6 +41,19 @@ test('a product from photos to store files', async (t) => {
     assert.equal(await page.evaluate(() => photos.length), 0);
   });
 
+  await t.test('two drops at once never hold more than four photos', async () => {
+    const b64 = [photos.jpeg, photos.png, photos.webp].map((f) => fs.readFileSync(f).toString('base64'));
+    const held = await page.evaluate(async (b64) => {
+      const files = () => b64.map((b, i) => new File([Uint8Array.from(atob(b), (c) => c.charCodeAt(0))], i + '.png', { type: 'image/png' }));
+      await Promise.all([addFiles(files()), addFiles(files())]);
+      return photos.length;
+    }, b64);
+    assert.equal(held, 4);
+    assert.equal(await page.locator('#slots .slot.full').count(), 4);
+    while (await page.locator('#slots .rm').count()) await page.click('#slots .rm >> nth=0');
+    await page.fill('#name', '');
+  });
+
   await t.test('dropped photos are scaled, sent and followed in the product view', async () => {
     await page.fill('#name', NAME);
     await h.dropFiles(page, '.tips', [photos.jpeg, photos.png, photos.webp]);
