@@ -205,6 +205,15 @@ test('a product from photos to store files', async (t) => {
     }
   });
 
+  await t.test('a narrow window puts the side panel under the viewer', async () => {
+    await page.setViewportSize({ width: 960, height: 860 });
+    const [stage, side] = await Promise.all(['#stage', '#side'].map((s) => page.locator(s).boundingBox()));
+    assert.ok(side.y >= stage.y + stage.height - 1);
+    assert.ok(side.width > 860, 'the side panel takes the whole width');
+    await h.snap(page, 'view-narrow');
+    await page.setViewportSize({ width: 1366, height: 860 });
+  });
+
   await t.test('rename through the input box, then remove closes the view and keeps the files', async () => {
     await page.click('#side [data-act=rename]');
     assert.equal(await page.inputValue('#askInput'), NAME);
