@@ -10,11 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <sstream>
 
 #include "app/base64.hpp"
 #include "app/files.hpp"
@@ -44,23 +42,6 @@ std::string creationBody() {
   std::string body = R"({"name":"Benchmark","high":false,"photos":[)";
   for (uint32_t i = 0; i < 4; i++) body += std::string(i ? "," : "") + "\"data:image/jpeg;base64," + base64Encode(photo(i)) + "\"";
   return body + "]}";
-}
-
-// The program this process started (its only child).
-pid_t childPid() {
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream in(e.path() / "stat");
-    std::string stat;
-    std::getline(in, stat);
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    char state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == getpid()) return std::stoi(e.path().filename().string());
-  }
-  return 0;
 }
 
 // Peak resident memory of a process (VmHWM), in bytes.
@@ -119,7 +100,7 @@ int main() {
     return 1;
   }
   const std::string body = creationBody();
-  const pid_t server = childPid();
+  const pid_t server = program.pid();
   double before = peakRSS(server);
 
   std::vector<double> times;

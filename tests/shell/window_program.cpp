@@ -1,6 +1,6 @@
 #include "window_program.hpp"
 
-#include "spawn_attr.hpp"
+#include "support/processes.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,8 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 std::string readText(const std::string& path) {
   std::ifstream in(path);
@@ -41,40 +39,25 @@ WindowProgram::~WindowProgram() {
 }
 
 bool WindowProgram::start(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e; e++) {
-    std::string kv = *e;
-    env[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
-  }
-  for (const char* drop : {"WAYLAND_DISPLAY", "APPDATA", "USERPROFILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                           "XDG_DOCUMENTS_DIR", "ZELVORI3D_MESHY", "LANGUAGE", "LANG"})
-    env.erase(drop);
+  Environment env = environmentWithout({"WAYLAND_DISPLAY", "APPDATA", "USERPROFILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                                        "XDG_DOCUMENTS_DIR", "ZELVORI3D_MESHY", "LANGUAGE", "LANG"});
   env["HOME"] = home_.str();
   env["DISPLAY"] = display_;
   env["XDG_RUNTIME_DIR"] = home_ / "run";
   env["LC_ALL"] = "C";  // English button labels and mnemonics
   env["PATH"] = home_ / "bin" + ":" + (env.count("PATH") ? env["PATH"] : "/usr/bin:/bin");
   for (const auto& [k, v] : extra) env[k] = v;
-  std::vector<std::string> envText, argText{std::getenv("ZELVORI3D_BIN")};
-  for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
-  argText.insert(argText.end(), args.begin(), args.end());
-  std::vector<char*> envp, argv;
-  for (auto& s : envText) envp.push_back(s.data());
-  for (auto& s : argText) argv.push_back(s.data());
-  envp.push_back(nullptr);
-  argv.push_back(nullptr);
+  std::vector<std::string> argv{std::getenv("ZELVORI3D_BIN")};
+  argv.insert(argv.end(), args.begin(), args.end());
   std::string out = home_ / "output";
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawn_file_actions_adddup2(&fa, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawnattr_t attr = cleanSignals();
-  int err = posix_spawn(&pid_, argv[0], &fa, &attr, argv.data(), envp.data());
+  pid_ = spawnWith(argv, env, fa);
   posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  if (err != 0) pid_ = 0;
-  return err == 0;
+  return pid_ != 0;
 }
 
 bool WindowProgram::running() {
@@ -109,19 +92,8 @@ std::string WindowProgram::opened() const { return readText(home_ / "opened"); }
 
 pid_t WindowProgram::webProcess() const {
   if (!pid_) return 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator("/proc", ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    const auto& entry = *it;
-    std::string stat = readText(entry.path() / "stat");
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    char state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == pid_ && readText(entry.path() / "cmdline").find("WebKitWebProcess") != std::string::npos)
-      return std::stoi(entry.path().filename().string());
-  }
+  for (pid_t child : childrenOf(pid_))
+    if (readText("/proc/" + std::to_string(child) + "/cmdline").find("WebKitWebProcess") != std::string::npos)
+      return child;
   return 0;
 }

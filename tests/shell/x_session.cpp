@@ -1,6 +1,6 @@
 #include "x_session.hpp"
 
-#include "spawn_attr.hpp"
+#include "support/processes.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -16,29 +16,19 @@
 #include <cstdlib>
 #include <cstring>
 
-extern char** environ;
-
 namespace {
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-  std::vector<std::string> envText;
-  for (char** e = environ; *e; e++) envText.push_back(*e);
-  envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  for (auto& e : envText) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
+// Xvfb and the window manager, quiet, with this process's environment.
+pid_t spawn(const std::vector<std::string>& args, const Environment& extra) {
+  Environment env = environmentWithout({});
+  for (const auto& [k, v] : extra) env[k] = v;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  posix_spawnattr_t attr = cleanSignals();
-  int err = posix_spawnp(&pid, argv[0], &fa, &attr, argv.data(), envp.data());
+  pid_t pid = spawnWith(args, env, fa);
   posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  return err == 0 ? pid : 0;
+  return pid;
 }
 
 void end(pid_t pid) {
@@ -103,7 +93,7 @@ XSession::XSession() {
   XSetErrorHandler(ignoreErrors);
   Display* d = XOpenDisplay(name_.c_str());
   if (!d) return;
-  manager_ = spawn({"openbox"}, {"DISPLAY=" + name_});
+  manager_ = spawn({"openbox"}, {{"DISPLAY", name_}});
   bool managed = manager_ && waitUntil(
                                  [&] {
                                    return !longs(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)

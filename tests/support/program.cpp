@@ -1,5 +1,7 @@
 #include "support/program.hpp"
 
+#include "support/processes.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,40 +13,25 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
-
 Program::~Program() {
   if (pid_) stop();
 }
 
 bool Program::launch(const std::map<std::string, std::string>& extra, const std::vector<std::string>& args,
                      posix_spawn_file_actions_t& fa) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e; e++) {
-    std::string kv = *e;
-    env[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
-  }
-  for (const char* drop : {"DISPLAY", "WAYLAND_DISPLAY", "APPDATA", "USERPROFILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                           "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR", "ZELVORI3D_MESHY"})
-    env.erase(drop);
+  Environment env = environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "APPDATA", "USERPROFILE", "XDG_DATA_HOME",
+                                        "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR", "ZELVORI3D_MESHY"});
   env["HOME"] = home_.str();
-  env["PATH"] = env.count("PATH") ? env["PATH"] : "/usr/bin:/bin";
+  if (!env.count("PATH")) env["PATH"] = "/usr/bin:/bin";
   for (const auto& [k, v] : extra) env[k] = v;
-  std::vector<std::string> envText, argText{std::getenv("ZELVORI3D_BIN")};
-  for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
-  argText.insert(argText.end(), args.begin(), args.end());
-  std::vector<char*> envp, argv;
-  for (auto& s : envText) envp.push_back(s.data());
-  for (auto& s : argText) argv.push_back(s.data());
-  envp.push_back(nullptr);
-  argv.push_back(nullptr);
+  std::vector<std::string> argv{std::getenv("ZELVORI3D_BIN")};
+  argv.insert(argv.end(), args.begin(), args.end());
 
   errPath_ = home_ / ("stderr-" + std::to_string(std::rand()));
   posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  int err = posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data());
+  pid_ = spawnWith(argv, env, fa);
   posix_spawn_file_actions_destroy(&fa);
-  if (err != 0) pid_ = 0;
-  return err == 0;
+  return pid_ != 0;
 }
 
 bool Program::start(const std::map<std::string, std::string>& extra, const std::vector<std::string>& args) {
