@@ -90,6 +90,11 @@ class Connection {
         beast::error_code ec;
         net::write(stream_.socket(), net::buffer("HTTP/1.1 100 Continue\r\n\r\n", 25), ec);
       }
+      if (auto length = parser.content_length(); length && !parser.chunked()) {
+        auto known = readKnownLength(*length);
+        broken = !known;
+        return known;
+      }
       http::request_parser<http::string_body> body(std::move(parser));
       body.body_limit(limit);
       beast::error_code ec;
@@ -117,6 +122,20 @@ class Connection {
     if (!write(res, req.method == "HEAD", keepAlive)) return false;
     if (broken) drain(bodyLeft);
     return keepAlive;
+  }
+
+  // A body of known length goes straight from the socket into its string:
+  // no parser buffer to grow and no second pass over a large upload.
+  Result<std::string> readKnownLength(size_t length) {
+    std::string body;
+    body.resize_and_overwrite(length, [](char*, size_t n) { return n; });  // every byte is read below
+    size_t buffered = std::min(length, buffer_.size());
+    net::buffer_copy(net::buffer(body.data(), buffered), buffer_.data());
+    buffer_.consume(buffered);
+    beast::error_code ec;
+    net::read(stream_.socket(), net::buffer(body.data() + buffered, length - buffered), ec);
+    if (ec) return fail("http: " + ec.message());
+    return body;
   }
 
   bool write(Response& r, bool headOnly, bool keepAlive) {

@@ -194,3 +194,31 @@ TEST(Startup, ASecondInstanceEndsAtOnce) {
   EXPECT_EQ(second.wait(), 0);
   EXPECT_EQ(first.client().get("/api/state").status, 200);
 }
+
+// A body of known length ends where its length says: what follows on a kept
+// connection is the next request. Chunked bodies reach the route the same.
+TEST(Server, ReadsBodiesOfEitherFramingAndKeepsTheConnection) {
+  TempDir home;
+  Program p(home);
+  ASSERT_TRUE(p.start()) << p.errors();
+  HttpClient c = p.client();
+  const std::string body = R"({"key":"not-a-key"})";
+  const std::string post = "POST /api/key HTTP/1.1\r\nHost: " + c.host() + "\r\nOrigin: http://" + c.host() +
+                           "\r\nContent-Type: application/json\r\nCookie: zelvori3d_session=" + c.cookie + "\r\n";
+
+  HttpAnswer sized = rawRequest(p.port, post + "Connection: keep-alive\r\nContent-Length: " +
+                                            std::to_string(body.size()) + "\r\n\r\n" + body +
+                                            "GET /api/state HTTP/1.1\r\nHost: " + c.host() +
+                                            "\r\nCookie: zelvori3d_session=" + c.cookie + "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(sized.status, 400);
+  size_t length = std::stoul(sized.header("Content-Length"));
+  std::string refusal = sized.body.substr(0, length), next = sized.body.substr(length);
+  EXPECT_NE(refusal.find("msy_"), std::string::npos) << refusal;
+  EXPECT_TRUE(next.starts_with("HTTP/1.1 200")) << next;
+
+  HttpAnswer chunked = rawRequest(p.port, post + "Transfer-Encoding: chunked\r\n\r\n" + fmt::format("{:x}", body.size()) +
+                                              "\r\n" + body + "\r\n0\r\n\r\n");
+  EXPECT_EQ(chunked.status, 400);
+  EXPECT_EQ(chunked.body, refusal);
+  EXPECT_EQ(p.stop(), 0);
+}
