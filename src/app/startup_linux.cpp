@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -10,7 +12,20 @@
 #include "shell/log.hpp"
 #include "shell/splash.hpp"
 
+// Every connection has its own thread and malloc arena. By default each
+// state answer of a few hundred KiB went back to the system and was faulted
+// in again on the next poll (several times slower than writing it); blocks
+// up to the size of a photo now stay with the program, as glibc would let
+// them once it had seen one that large.
+namespace {
+void keepAnswerMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+}  // namespace
+
 Result<StartInfo> platformStart(const std::vector<std::string>& args) {
+  keepAnswerMemory();
   startLog();
   std::string first = args.size() > 1 ? args[1] : "";
   if (first == "--uninstall") {
