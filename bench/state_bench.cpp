@@ -29,10 +29,11 @@ std::string library(int count) {
   return out + "]";
 }
 
-long rssKiB(pid_t pid) {
+// One "Vm..." or "Rss..." line of /proc/PID/status, in KiB.
+long statusKiB(pid_t pid, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
   return -1;
 }
 
@@ -67,7 +68,10 @@ int main() {
     return 1;
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  long idle = rssKiB(program.pid());
+  long idle = statusKiB(program.pid(), "VmRSS");
+  // Pages of mapped libraries (GTK and WebKit for the window) are shared
+  // with every other process using them.
+  long libraries = statusKiB(program.pid(), "RssFile");
 
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -92,6 +96,7 @@ int main() {
   std::cout << fmt::format("GET /api/state, 1000 products: median {:.3f} ms, p99 {:.3f} ms, {:.0f} answers/s "
                            "(targets: median < 2 ms, >= 500/s)\n",
                            ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.size() / total);
-  std::cout << fmt::format("idle resident memory: {:.1f} MiB (target < 15 MiB)\n", idle / 1024.0);
+  std::cout << fmt::format("idle resident memory: {:.1f} MiB (target < 15 MiB), of which {:.1f} MiB are library pages\n",
+                           idle / 1024.0, libraries / 1024.0);
   program.stop();
 }
