@@ -14,19 +14,16 @@
 #include "shell/splash_layout.hpp"
 #include "shell/window.hpp"
 #include "window_program.hpp"
-#include "x_session.hpp"
+#include "x_test.hpp"
 
 using namespace std::chrono_literals;
 
 namespace {
-class PageWindowTest : public ::testing::Test {
+class PageWindowTest : public XTest {
  protected:
-  static inline std::unique_ptr<XSession> x;
-  static void SetUpTestSuite() { x = std::make_unique<XSession>(); }
-  static void TearDownTestSuite() { x.reset(); }
-
   void SetUp() override {
-    if (!x->ok()) GTEST_SKIP() << "needs Xvfb and openbox";
+    XTest::SetUp();
+    if (IsSkipped()) return;
     addOpenRecorder(home);
     std::filesystem::create_directories(home / "run");
     std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);

@@ -12,22 +12,15 @@
 #include "app/app.hpp"
 #include "shell/ask.hpp"
 #include "window_program.hpp"
-#include "x_session.hpp"
+#include "x_test.hpp"
 
 using namespace std::chrono_literals;
 
 namespace {
 const std::string windowFailureText = "تعذّر فتح نافذة البرنامج.\nأرسل لنا هذا الملف لنحلّ المشكلة:\n";
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public XTest {
  protected:
-  static inline std::unique_ptr<XSession> x;
-  static void SetUpTestSuite() { x = std::make_unique<XSession>(); }
-  static void TearDownTestSuite() { x.reset(); }
-  void SetUp() override {
-    if (!x->ok()) GTEST_SKIP() << "needs Xvfb and openbox";
-  }
-
   // The main window once revealed: maximised, splash gone.
   std::optional<XWindow> revealed() {
     std::optional<XWindow> w;
