@@ -127,8 +127,7 @@ class Connection {
   // A body of known length goes straight from the socket into its string:
   // no parser buffer to grow and no second pass over a large upload.
   Result<std::string> readKnownLength(size_t length) {
-    std::string body;
-    body.resize_and_overwrite(length, [](char*, size_t n) { return n; });  // every byte is read below
+    std::string body(length, '\0');
     size_t buffered = std::min(length, buffer_.size());
     net::buffer_copy(net::buffer(body.data(), buffered), buffer_.data());
     buffer_.consume(buffered);

@@ -202,8 +202,9 @@ TEST(Server, ReadsBodiesOfEitherFramingAndKeepsTheConnection) {
   Program p(home);
   ASSERT_TRUE(p.start()) << p.errors();
   HttpClient c = p.client();
-  const std::string body = R"({"key":"not-a-key"})";
-  const std::string post = "POST /api/key HTTP/1.1\r\nHost: " + c.host() + "\r\nOrigin: http://" + c.host() +
+  // Short enough to live in the string object itself, long enough not to.
+  const std::string body = R"({"photos":[],"x":1})";
+  const std::string post = "POST /api/products HTTP/1.1\r\nHost: " + c.host() + "\r\nOrigin: http://" + c.host() +
                            "\r\nContent-Type: application/json\r\nCookie: zelvori3d_session=" + c.cookie + "\r\n";
 
   HttpAnswer sized = rawRequest(p.port, post + "Connection: keep-alive\r\nContent-Length: " +
@@ -213,7 +214,7 @@ TEST(Server, ReadsBodiesOfEitherFramingAndKeepsTheConnection) {
   EXPECT_EQ(sized.status, 400);
   size_t length = std::stoul(sized.header("Content-Length"));
   std::string refusal = sized.body.substr(0, length), next = sized.body.substr(length);
-  EXPECT_NE(refusal.find("msy_"), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find("اختر من صورة واحدة إلى 4 صور للمنتج نفسه."), std::string::npos) << refusal;
   EXPECT_TRUE(next.starts_with("HTTP/1.1 200")) << next;
 
   HttpAnswer chunked = rawRequest(p.port, post + "Transfer-Encoding: chunked\r\n\r\n" + fmt::format("{:x}", body.size()) +
