@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <random>
 
 #include "app/base64.hpp"
 #include "app/files.hpp"
+#include "support/processes.hpp"
 #include "support/program.hpp"
 
 namespace {
@@ -42,14 +42,6 @@ std::string creationBody() {
   std::string body = R"({"name":"Benchmark","high":false,"photos":[)";
   for (uint32_t i = 0; i < 4; i++) body += std::string(i ? "," : "") + "\"data:image/jpeg;base64," + base64Encode(photo(i)) + "\"";
   return body + "]}";
-}
-
-// Peak resident memory of a process (VmHWM), in bytes.
-double peakRSS(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
-  return -1;
 }
 
 // Sends the POST on a fresh connection; the status of the answer.
@@ -101,7 +93,7 @@ int main() {
   }
   const std::string body = creationBody();
   const pid_t server = program.pid();
-  double before = peakRSS(server);
+  double before = statusKiB(server, "VmHWM") * 1024.0;
 
   std::vector<double> times;
   for (int i = 0; i < runs; i++) {
@@ -113,7 +105,7 @@ int main() {
       return 1;
     }
   }
-  double peak = peakRSS(server);
+  double peak = statusKiB(server, "VmHWM") * 1024.0;
   program.stop();
 
   (void)writeFile(home / "body", body);

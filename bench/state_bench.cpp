@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <thread>
 #include <vector>
 
 #include "app/files.hpp"
+#include "support/processes.hpp"
 #include "support/program.hpp"
 
 namespace {
@@ -27,14 +27,6 @@ std::string library(int count) {
                        i ? "," : "", i, i, i, i);
   }
   return out + "]";
-}
-
-// One "Vm..." or "Rss..." line of /proc/PID/status, in KiB.
-long statusKiB(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  return -1;
 }
 
 // Reads one answer with a Content-Length body from a keep-alive socket.

@@ -20,3 +20,6 @@ pid_t spawnWith(const std::vector<std::string>& argv, const Environment& env, co
 
 // The processes whose parent is parent.
 std::vector<pid_t> childrenOf(pid_t parent);
+
+// One "Vm..." or "Rss..." line of /proc/PID/status, in KiB; -1 when absent.
+long statusKiB(pid_t pid, const std::string& field);
