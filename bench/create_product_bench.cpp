@@ -1,8 +1,6 @@
 // POST /api/products with four photos of 22 MiB each (a body of about
 // 120 MiB) over loopback: the request's wall time and the server's peak
 // resident memory, beside the time `cp` takes for the same bytes.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -46,12 +44,8 @@ std::string creationBody() {
 
 // Sends the POST on a fresh connection; the status of the answer.
 int post(const Program& p, const std::string& body) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(uint16_t(p.port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 0;
+  int fd = connectLoopback(p.port);
+  if (fd < 0) return 0;
   std::string host = "127.0.0.1:" + std::to_string(p.port);
   std::string head = "POST /api/products HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
                      "\r\nCookie: zelvori3d_session=" + p.token +

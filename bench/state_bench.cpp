@@ -1,7 +1,5 @@
 // GET /api/state with 1,000 products over one keep-alive connection, and the
 // idle program's resident memory.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,12 +63,8 @@ int main() {
   // with every other process using them.
   long libraries = statusKiB(program.pid(), "RssFile");
 
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(uint16_t(program.port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 1;
+  int fd = connectLoopback(program.port);
+  if (fd < 0) return 1;
   std::string request = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(program.port) +
                         "\r\nCookie: zelvori3d_session=" + program.token + "\r\n\r\n";
   std::string pending;

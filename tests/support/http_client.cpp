@@ -22,19 +22,26 @@ bool HttpAnswer::has(const std::string& name) const {
   return false;
 }
 
-HttpAnswer rawRequest(int port, std::string raw) {
-  size_t end = raw.find("\r\n\r\n");
-  if (end != std::string::npos && raw.substr(0, end).find("\r\nConnection:") == std::string::npos)
-    raw.insert(end, "\r\nConnection: close");
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+int connectLoopback(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(uint16_t(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    throw std::runtime_error("connect: " + std::string(std::strerror(errno)));
-  }
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+  int err = errno;
+  ::close(fd);
+  errno = err;
+  return -1;
+}
+
+HttpAnswer rawRequest(int port, std::string raw) {
+  size_t end = raw.find("\r\n\r\n");
+  if (end != std::string::npos && raw.substr(0, end).find("\r\nConnection:") == std::string::npos)
+    raw.insert(end, "\r\nConnection: close");
+  int fd = connectLoopback(port);
+  if (fd < 0) throw std::runtime_error("connect: " + std::string(std::strerror(errno)));
   for (size_t sent = 0; sent < raw.size();) {
     ssize_t n = ::send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;

@@ -13,6 +13,9 @@ struct HttpAnswer {
   bool has(const std::string& name) const;
 };
 
+// A TCP connection to 127.0.0.1:port; -1 when it cannot be made.
+int connectLoopback(int port);
+
 // Sends raw (a whole request, "Connection: close" added to its headers when
 // missing) to 127.0.0.1:port and reads the answer until the server closes.
 HttpAnswer rawRequest(int port, std::string raw);
